@@ -6,6 +6,7 @@
 #include "waybill/calibration_page.h"
 #include "waybill/layout.h"
 #include "waybill/page_composer.h"
+#include "store/server_address.h"
 #include "test_support.h"
 
 #include <QProcess>
@@ -29,6 +30,9 @@ private Q_SLOTS:
     void calibrationPerPrinter();
     void calibrationPageCrossesAtTheItems();
     void onlyItsOwnLeftoversAreRemoved();
+    void shareAddressesAndLeavingAGoneServer_data();
+    void shareAddressesAndLeavingAGoneServer();
+    void passwordFileOthersCanReadIsNamed();
 };
 
 void TestCli::initCreatesEmptyDatabaseOnce()
@@ -313,6 +317,62 @@ void TestCli::onlyItsOwnLeftoversAreRemoved()
         QVERIFY2(QFileInfo::exists(dir.file(name)), qPrintable(name));
     QVERIFY(QFileInfo(link).isSymLink());
     QCOMPARE(readAll(victim), QByteArray("keep"));
+}
+
+void TestCli::shareAddressesAndLeavingAGoneServer_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("says");
+    QTest::addColumn<QString>("never");
+    QTest::newRow("a bad address never shows its password")
+        << QStringList{"share", "postgresql://office:s3cret@host:9999999/db"} << 2 << u"postgresql://office:***@"_qs << "s3cret";
+    QTest::newRow("sslmode=disable is not an option")
+        << QStringList{"share", "postgresql://office@host/db?sslmode=disable"} << 2 << u"sslmode=require"_qs << "";
+    QTest::newRow("sslmode=require is taken (the server is not there)")
+        << QStringList{"share", "--join", "postgresql://office@127.0.0.1:1/db?sslmode=require"} << 1 << u"无法连接共享数据库"_qs << "";
+    QTest::newRow("unshare needs the server") << QStringList{"unshare"} << 1 << u"无法连接共享数据库"_qs << "";
+    QTest::newRow("unshare --local leaves it") << QStringList{"unshare", "--local"} << 0 << u"共享期间在服务器上做的修改都不在其中"_qs << "";
+}
+
+void TestCli::shareAddressesAndLeavingAGoneServer()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, status);
+    QFETCH(QString, says);
+    QFETCH(QString, never);
+    TempWorkdir dir;
+    RawDb(dir.dbPath()).addRecipient(QStringLiteral("inrxx"), QStringLiteral("local"), QStringLiteral("1"));
+    if (args.first() == QStringLiteral("unshare")) {
+        // Shared with a server that is gone.
+        RawDb(dir.dbPath()).exec(QStringLiteral("create table shared_store (url TEXT)"));
+        RawDb(dir.dbPath()).exec(QStringLiteral("insert into shared_store values ('postgresql://office@127.0.0.1:1/gone')"));
+    }
+    const Run run = runWaybill(args, dir.path());
+    QCOMPARE(run.status, status);
+    QVERIFY2((run.out + run.err).contains(says), qPrintable(run.out + run.err));
+    if (!never.isEmpty())
+        QVERIFY(!(run.out + run.err).contains(never));
+    if (status == 0) {
+        QCOMPARE(RawDb(dir.dbPath()).rows(QStringLiteral("select count(*) from sqlite_master where name = 'shared_store'")),
+                 QStringList{QStringLiteral("0")});
+        QCOMPARE(runWaybill({QStringLiteral("export"), QStringLiteral("l.xls")}, dir.path()).status, 0); // local data again
+    }
+}
+
+void TestCli::passwordFileOthersCanReadIsNamed()
+{
+    // libpq ignores a password file others can read, and then says only
+    // "no password supplied": the program says why, and how to mend it.
+    QTemporaryDir home;
+    const QString file = QDir(home.path()).filePath(QStringLiteral("pgpass"));
+    writeAll(file, "host:5432:db:office:secret\n");
+    qputenv("PGPASSFILE", QFile::encodeName(file));
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    QVERIFY2(ServerAddress::passwordFileProblem().contains(QStringLiteral("chmod 600")), qPrintable(ServerAddress::passwordFileProblem()));
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    QCOMPARE(ServerAddress::passwordFileProblem(), QString());
+    qunsetenv("PGPASSFILE");
 }
 
 QTEST_GUILESS_MAIN(TestCli)
