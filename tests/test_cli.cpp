@@ -3,11 +3,11 @@
 
 #include "store/calibration.h"
 #include "store/connection.h"
+#include "store/server_address.h"
+#include "test_support.h"
 #include "waybill/calibration_page.h"
 #include "waybill/layout.h"
 #include "waybill/page_composer.h"
-#include "store/server_address.h"
-#include "test_support.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -58,10 +58,13 @@ void TestCli::usage_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("outContains");
     QTest::addColumn<QString>("errContains");
-    QTest::newRow("--help lists sub-commands") << QStringList{"--help"} << 0 << "init" << "";
+    QTest::newRow("--help lists sub-commands") << QStringList{"--help"} << 0 << "init"
+                                               << "";
     QTest::newRow("sub-command help") << QStringList{"init", "--help"} << 0 << u"用法：waybill init"_qs << "";
-    QTest::newRow("unknown sub-command") << QStringList{"frobnicate"} << 2 << "" << "frobnicate";
-    QTest::newRow("init with arguments") << QStringList{"init", "x"} << 2 << "" << "init";
+    QTest::newRow("unknown sub-command") << QStringList{"frobnicate"} << 2 << ""
+                                         << "frobnicate";
+    QTest::newRow("init with arguments") << QStringList{"init", "x"} << 2 << ""
+                                         << "init";
 }
 
 void TestCli::usage()
@@ -85,16 +88,20 @@ void TestCli::failuresWriteNoFile_data()
     QTest::addColumn<QString>("errContains");
     QTest::addColumn<QString>("file"); // must not exist afterwards
     QTest::newRow("page range past the rows")
-        << QStringList{"print", "sf", "--batch", "--pages", "4-9", "--pdf", "out.pdf"} << 1 << u"没有可打印的页"_qs << "out.pdf";
+        << QStringList{"print", "sf", "--batch", "--pages", "4-9", "--pdf", "out.pdf"} << 1 << u"没有可打印的页"_qs
+        << "out.pdf";
     QTest::newRow("shift past the int range")
-        << QStringList{"print", "sf", "--shift-x", "2147483647", "--pdf", "out.pdf"} << 1 << u"移出了纸张"_qs << "out.pdf";
-    QTest::newRow("shift off the paper")
-        << QStringList{"print", "yt", "--shift-y", "-5000", "--pdf", "out.pdf"} << 1 << u"移出了纸张"_qs << "out.pdf";
+        << QStringList{"print", "sf", "--shift-x", "2147483647", "--pdf", "out.pdf"} << 1 << u"移出了纸张"_qs
+        << "out.pdf";
+    QTest::newRow("shift off the paper") << QStringList{"print", "yt", "--shift-y", "-5000", "--pdf", "out.pdf"} << 1
+                                         << u"移出了纸张"_qs << "out.pdf";
     QTest::newRow("export into a missing folder")
         << QStringList{"export", "nowhere/list"} << 1 << u"nowhere"_qs << "nowhere/list.xls";
-    QTest::newRow("export option unknown") << QStringList{"export", "--bogus"} << 2 << "--bogus" << "--bogus.xls";
+    QTest::newRow("export option unknown") << QStringList{"export", "--bogus"} << 2 << "--bogus"
+                                           << "--bogus.xls";
     QTest::newRow("restore of a missing file") << QStringList{"restore", "gone.bak"} << 1 << u"找不到文件"_qs << "";
-    QTest::newRow("export to a folder's name") << QStringList{"export", "folder/"} << 1 << u"是一个文件夹"_qs << "folder/.xls";
+    QTest::newRow("export to a folder's name")
+        << QStringList{"export", "folder/"} << 1 << u"是一个文件夹"_qs << "folder/.xls";
 }
 
 void TestCli::failuresWriteNoFile()
@@ -132,9 +139,11 @@ void TestCli::twoImportsAtOnceLeaveOneWorkbook()
     QVERIFY(first.waitForFinished(60000) && second.waitForFinished(60000));
     QCOMPARE(first.exitCode(), 0);
     QCOMPARE(second.exitCode(), 0);
-    const QStringList names = RawDb(dir.dbPath()).rows(QStringLiteral("select distinct substr(收件人姓名, 1, 1) from excel"));
+    const QStringList names =
+        RawDb(dir.dbPath()).rows(QStringLiteral("select distinct substr(收件人姓名, 1, 1) from excel"));
     QCOMPARE(names.size(), 1);
-    QCOMPARE(RawDb(dir.dbPath()).rows(QStringLiteral("select count(*) from excel")), QStringList{QStringLiteral("3000")});
+    QCOMPARE(RawDb(dir.dbPath()).rows(QStringLiteral("select count(*) from excel")),
+             QStringList{QStringLiteral("3000")});
 }
 
 namespace {
@@ -146,7 +155,8 @@ double firstWordLeft(const QString &pdf, const QString &word)
     text.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
     text.waitForFinished(60000);
     const QString xml = QString::fromUtf8(text.readAllStandardOutput());
-    const QRegularExpression pattern(QStringLiteral("xMin=\"([\\d.]+)\"[^>]*>%1<").arg(QRegularExpression::escape(word)));
+    const QRegularExpression pattern(
+        QStringLiteral("xMin=\"([\\d.]+)\"[^>]*>%1<").arg(QRegularExpression::escape(word)));
     const QRegularExpressionMatch match = pattern.match(xml);
     return match.hasMatch() ? match.captured(1).toDouble() * 25.4 / 72 : -1;
 }
@@ -166,7 +176,8 @@ QList<Word> words(const QString &pdf)
     QList<Word> found;
     const QRegularExpression pattern(QStringLiteral("xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\"[^>]*>([^<]*)<"));
     for (const QRegularExpressionMatch &match : pattern.globalMatch(xml))
-        found << Word{match.captured(3), QPointF(match.captured(1).toDouble(), match.captured(2).toDouble()) * 25.4 / 72};
+        found << Word{match.captured(3),
+                      QPointF(match.captured(1).toDouble(), match.captured(2).toDouble()) * 25.4 / 72};
     return found;
 }
 
@@ -179,30 +190,44 @@ void TestCli::calibrationMovesThePrintAndLasts()
     const QString plain = dir.file(QStringLiteral("plain.pdf"));
     const QString moved = dir.file(QStringLiteral("moved.pdf"));
     // A database without the table (as init makes it) prints as always.
-    QCOMPARE(runWaybill({QStringLiteral("print"), QStringLiteral("st"), QStringLiteral("--pdf"), plain}, dir.path()).status, 0);
-    QVERIFY(runWaybill({QStringLiteral("calibration"), QStringLiteral("list")}, dir.path()).out.contains(u"没有保存的位置"_qs));
-    QCOMPARE(runWaybill({QStringLiteral("calibration"), QStringLiteral("set"), QStringLiteral("st"), QStringLiteral("--shift-x"),
-                         QStringLiteral("12"), QStringLiteral("--shift-y"), QStringLiteral("-3")},
+    QCOMPARE(
+        runWaybill({QStringLiteral("print"), QStringLiteral("st"), QStringLiteral("--pdf"), plain}, dir.path()).status,
+        0);
+    QVERIFY(runWaybill({QStringLiteral("calibration"), QStringLiteral("list")}, dir.path())
+                .out.contains(u"没有保存的位置"_qs));
+    QCOMPARE(runWaybill({QStringLiteral("calibration"), QStringLiteral("set"), QStringLiteral("st"),
+                         QStringLiteral("--shift-x"), QStringLiteral("12"), QStringLiteral("--shift-y"),
+                         QStringLiteral("-3")},
                         dir.path())
                  .status,
              0);
     // A new process applies it: 12 units further right.
-    QCOMPARE(runWaybill({QStringLiteral("print"), QStringLiteral("st"), QStringLiteral("--pdf"), moved}, dir.path()).status, 0);
-    QVERIFY(qAbs(firstWordLeft(moved, QStringLiteral("Zhang")) - firstWordLeft(plain, QStringLiteral("Zhang")) - 12 * 25.4 / 96) < 0.3);
-    QCOMPARE(runWaybill({QStringLiteral("print"), QStringLiteral("st"), QStringLiteral("--no-calibration"), QStringLiteral("--pdf"), moved},
+    QCOMPARE(
+        runWaybill({QStringLiteral("print"), QStringLiteral("st"), QStringLiteral("--pdf"), moved}, dir.path()).status,
+        0);
+    QVERIFY(qAbs(firstWordLeft(moved, QStringLiteral("Zhang")) - firstWordLeft(plain, QStringLiteral("Zhang"))
+                 - 12 * 25.4 / 96)
+            < 0.3);
+    QCOMPARE(runWaybill({QStringLiteral("print"), QStringLiteral("st"), QStringLiteral("--no-calibration"),
+                         QStringLiteral("--pdf"), moved},
                         dir.path())
                  .status,
              0);
     QVERIFY(qAbs(firstWordLeft(moved, QStringLiteral("Zhang")) - firstWordLeft(plain, QStringLiteral("Zhang"))) < 0.01);
     // Backup and restore carry it.
     QCOMPARE(runWaybill({QStringLiteral("backup"), QStringLiteral("kept")}, dir.path()).status, 0);
-    QCOMPARE(runWaybill({QStringLiteral("calibration"), QStringLiteral("clear"), QStringLiteral("st")}, dir.path()).status, 0);
-    QVERIFY(runWaybill({QStringLiteral("calibration"), QStringLiteral("list")}, dir.path()).out.contains(u"没有保存的位置"_qs));
+    QCOMPARE(
+        runWaybill({QStringLiteral("calibration"), QStringLiteral("clear"), QStringLiteral("st")}, dir.path()).status,
+        0);
+    QVERIFY(runWaybill({QStringLiteral("calibration"), QStringLiteral("list")}, dir.path())
+                .out.contains(u"没有保存的位置"_qs));
     QCOMPARE(runWaybill({QStringLiteral("restore"), QStringLiteral("kept.bak")}, dir.path()).status, 0);
-    QVERIFY(runWaybill({QStringLiteral("calibration"), QStringLiteral("list")}, dir.path()).out.contains(u"右移 12、下移 -3"_qs));
+    QVERIFY(runWaybill({QStringLiteral("calibration"), QStringLiteral("list")}, dir.path())
+                .out.contains(u"右移 12、下移 -3"_qs));
     // A damaged row: the layout positions, a message, never a failed print.
     RawDb(dir.dbPath()).exec(QStringLiteral("update calibration set scale_x = 'x'"));
-    const Run damaged = runWaybill({QStringLiteral("print"), QStringLiteral("st"), QStringLiteral("--pdf"), moved}, dir.path());
+    const Run damaged =
+        runWaybill({QStringLiteral("print"), QStringLiteral("st"), QStringLiteral("--pdf"), moved}, dir.path());
     QCOMPARE(damaged.status, 0);
     QVERIFY2(damaged.err.contains(u"已损坏"_qs), qPrintable(damaged.err));
     QVERIFY(qAbs(firstWordLeft(moved, QStringLiteral("Zhang")) - firstWordLeft(plain, QStringLiteral("Zhang"))) < 0.01);
@@ -228,7 +253,8 @@ void TestCli::calibrationRefusesBadInput()
     const Run run = runWaybill(QStringList{QStringLiteral("calibration")} + args, dir.path());
     QCOMPARE(run.status, status);
     QVERIFY(!run.err.isEmpty());
-    QVERIFY(runWaybill({QStringLiteral("calibration"), QStringLiteral("list")}, dir.path()).out.contains(u"没有保存的位置"_qs));
+    QVERIFY(runWaybill({QStringLiteral("calibration"), QStringLiteral("list")}, dir.path())
+                .out.contains(u"没有保存的位置"_qs));
 }
 
 void TestCli::calibrationPerPrinter()
@@ -238,11 +264,13 @@ void TestCli::calibrationPerPrinter()
     CalibrationStore store(connection);
     // A table of an earlier version, without the font columns: read as
     // calibrations without a font, given the columns at the next save.
-    RawDb(dir.dbPath()).exec(QStringLiteral("create table calibration (courier TEXT, printer TEXT, shift_x TEXT, shift_y TEXT, "
-                                            "scale_x TEXT, scale_y TEXT, primary key (courier, printer))"));
+    RawDb(dir.dbPath())
+        .exec(QStringLiteral("create table calibration (courier TEXT, printer TEXT, shift_x TEXT, shift_y TEXT, "
+                             "scale_x TEXT, scale_y TEXT, primary key (courier, printer))"));
     RawDb(dir.dbPath()).exec(QStringLiteral("insert into calibration values ('yt', '', '5', '0', '1', '1')"));
     QCOMPARE(store.find(QStringLiteral("yt"), QString())->shiftX, 5);
-    store.save({QStringLiteral("yt"), QStringLiteral("Epson LQ-630K"), 20, 2, 1.02, 0.98, u"黑体,14,bold"_qs, QStringLiteral("#0000ff")});
+    store.save({QStringLiteral("yt"), QStringLiteral("Epson LQ-630K"), 20, 2, 1.02, 0.98, u"黑体,14,bold"_qs,
+                QStringLiteral("#0000ff")});
     QVERIFY(store.find(QStringLiteral("yt"), QStringLiteral("Other printer")).has_value());
     QCOMPARE(store.find(QStringLiteral("yt"), QStringLiteral("Epson LQ-630K"))->shiftX, 20);
     QCOMPARE(store.find(QStringLiteral("yt"), QStringLiteral("Epson LQ-630K"))->font, u"黑体,14,bold"_qs);
@@ -257,9 +285,9 @@ void TestCli::calibrationPerPrinter()
 void TestCli::calibrationPageCrossesAtTheItems()
 {
     TempWorkdir dir;
-    QCOMPARE(runWaybill({QStringLiteral("calibration"), QStringLiteral("set"), QStringLiteral("st"), QStringLiteral("--shift-x"),
-                         QStringLiteral("12"), QStringLiteral("--shift-y"), QStringLiteral("-3"), QStringLiteral("--scale-x"),
-                         QStringLiteral("1.02")},
+    QCOMPARE(runWaybill({QStringLiteral("calibration"), QStringLiteral("set"), QStringLiteral("st"),
+                         QStringLiteral("--shift-x"), QStringLiteral("12"), QStringLiteral("--shift-y"),
+                         QStringLiteral("-3"), QStringLiteral("--scale-x"), QStringLiteral("1.02")},
                         dir.path())
                  .status,
              0);
@@ -269,7 +297,8 @@ void TestCli::calibrationPageCrossesAtTheItems()
                                dir.path());
     QCOMPARE(run.status, 0);
     const QList<Word> printed = words(pdf);
-    QVERIFY(std::any_of(printed.cbegin(), printed.cend(), [](const Word &word) { return word.text.startsWith(u"校准页"_qs); }));
+    QVERIFY(std::any_of(printed.cbegin(), printed.cend(),
+                        [](const Word &word) { return word.text.startsWith(u"校准页"_qs); }));
     // Each item's label starts just right of and below its cross, which
     // stands where the item prints: shifted, then stretched across.
     const Layout &layout = layoutFor(QStringLiteral("st"), Variant::Single);
@@ -277,9 +306,11 @@ void TestCli::calibrationPageCrossesAtTheItems()
         const QPointF cross(std::round((item.left + 12) * 1.02), item.top - 3);
         const QPointF label = (cross + QPointF(kCrossLabelOffset, kCrossLabelOffset)) * kMmPerUnit;
         const bool found = std::any_of(printed.cbegin(), printed.cend(), [&](const Word &word) {
-            return word.text == itemLabel(item) && qAbs(word.topLeft.x() - label.x()) < 0.3 && qAbs(word.topLeft.y() - label.y()) < 1.0;
+            return word.text == itemLabel(item) && qAbs(word.topLeft.x() - label.x()) < 0.3
+                && qAbs(word.topLeft.y() - label.y()) < 1.0;
         });
-        QVERIFY2(found, qPrintable(QStringLiteral("%1 at %2, %3 mm").arg(itemLabel(item)).arg(label.x()).arg(label.y())));
+        QVERIFY2(found,
+                 qPrintable(QStringLiteral("%1 at %2, %3 mm").arg(itemLabel(item)).arg(label.x()).arg(label.y())));
     }
 }
 
@@ -327,13 +358,16 @@ void TestCli::shareAddressesAndLeavingAGoneServer_data()
     QTest::addColumn<QString>("says");
     QTest::addColumn<QString>("never");
     QTest::newRow("a bad address never shows its password")
-        << QStringList{"share", "postgresql://office:s3cret@host:9999999/db"} << 2 << u"postgresql://office:***@"_qs << "s3cret";
+        << QStringList{"share", "postgresql://office:s3cret@host:9999999/db"} << 2 << u"postgresql://office:***@"_qs
+        << "s3cret";
     QTest::newRow("sslmode=disable is not an option")
         << QStringList{"share", "postgresql://office@host/db?sslmode=disable"} << 2 << u"sslmode=require"_qs << "";
     QTest::newRow("sslmode=require is taken (the server is not there)")
-        << QStringList{"share", "--join", "postgresql://office@127.0.0.1:1/db?sslmode=require"} << 1 << u"无法连接共享数据库"_qs << "";
+        << QStringList{"share", "--join", "postgresql://office@127.0.0.1:1/db?sslmode=require"} << 1
+        << u"无法连接共享数据库"_qs << "";
     QTest::newRow("unshare needs the server") << QStringList{"unshare"} << 1 << u"无法连接共享数据库"_qs << "";
-    QTest::newRow("unshare --local leaves it") << QStringList{"unshare", "--local"} << 0 << u"共享期间在服务器上做的修改都不在其中"_qs << "";
+    QTest::newRow("unshare --local leaves it")
+        << QStringList{"unshare", "--local"} << 0 << u"共享期间在服务器上做的修改都不在其中"_qs << "";
 }
 
 void TestCli::shareAddressesAndLeavingAGoneServer()
@@ -347,7 +381,8 @@ void TestCli::shareAddressesAndLeavingAGoneServer()
     if (args.first() == QStringLiteral("unshare")) {
         // Shared with a server that is gone.
         RawDb(dir.dbPath()).exec(QStringLiteral("create table shared_store (url TEXT)"));
-        RawDb(dir.dbPath()).exec(QStringLiteral("insert into shared_store values ('postgresql://office@127.0.0.1:1/gone')"));
+        RawDb(dir.dbPath())
+            .exec(QStringLiteral("insert into shared_store values ('postgresql://office@127.0.0.1:1/gone')"));
     }
     const Run run = runWaybill(args, dir.path());
     QCOMPARE(run.status, status);
@@ -355,9 +390,11 @@ void TestCli::shareAddressesAndLeavingAGoneServer()
     if (!never.isEmpty())
         QVERIFY(!(run.out + run.err).contains(never));
     if (status == 0) {
-        QCOMPARE(RawDb(dir.dbPath()).rows(QStringLiteral("select count(*) from sqlite_master where name = 'shared_store'")),
-                 QStringList{QStringLiteral("0")});
-        QCOMPARE(runWaybill({QStringLiteral("export"), QStringLiteral("l.xls")}, dir.path()).status, 0); // local data again
+        QCOMPARE(
+            RawDb(dir.dbPath()).rows(QStringLiteral("select count(*) from sqlite_master where name = 'shared_store'")),
+            QStringList{QStringLiteral("0")});
+        QCOMPARE(runWaybill({QStringLiteral("export"), QStringLiteral("l.xls")}, dir.path()).status,
+                 0); // local data again
     }
 }
 
@@ -370,7 +407,8 @@ void TestCli::passwordFileOthersCanReadIsNamed()
     writeAll(file, "host:5432:db:office:secret\n");
     qputenv("PGPASSFILE", QFile::encodeName(file));
     QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-    QVERIFY2(ServerAddress::passwordFileProblem().contains(QStringLiteral("chmod 600")), qPrintable(ServerAddress::passwordFileProblem()));
+    QVERIFY2(ServerAddress::passwordFileProblem().contains(QStringLiteral("chmod 600")),
+             qPrintable(ServerAddress::passwordFileProblem()));
     QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
     QCOMPARE(ServerAddress::passwordFileProblem(), QString());
     qunsetenv("PGPASSFILE");
@@ -384,8 +422,9 @@ void TestCli::namesThatAreNoTextAreRefused()
     TempWorkdir dir;
     QProcess shell;
     shell.setWorkingDirectory(dir.path());
-    shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exec \"$0\" export \"$(printf 'a\\377.xls')\""),
-                                            QStringLiteral(WAYBILL_BINARY)});
+    shell.start(QStringLiteral("/bin/sh"),
+                {QStringLiteral("-c"), QStringLiteral("exec \"$0\" export \"$(printf 'a\\377.xls')\""),
+                 QStringLiteral(WAYBILL_BINARY)});
     QVERIFY(shell.waitForFinished(60000));
     QCOMPARE(shell.exitCode(), 1);
     QVERIFY(QString::fromUtf8(shell.readAllStandardError()).contains(u"无法识别的字符"_qs));
